@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/calculator_picture.h"
+#include "runtime/files/store_choice.h"
 #include "runtime/windows/backend.h"
 
 namespace app {
@@ -143,6 +144,28 @@ TEST(CalculatorWindowResourceTest, TheOddsListAndThePicture) {
   EXPECT_EQ(picture->image_data, CalculatorPictureGif());
   ASSERT_GE(picture->image_data.size(), 6u);
   EXPECT_EQ(picture->image_data.substr(0, 3), "GIF");
+}
+
+TEST(AboutTextTest, NamesTheStoreAndNeverThePassword) {
+  struct Case {
+    const char* uri;
+    const char* tail;
+  } cases[] = {
+      {"", "||  Данные: файл kf."},
+      {"postgresql://desk1:secret@server:5433/bets",
+       "||  Данные: сервер PostgreSQL, база bets,|  server:5433, пользователь desk1."},
+      {"postgresql:///tovik?host=/tmp/s&port=5432&user=tovik&password=secret",
+       "||  Данные: сервер PostgreSQL, база tovik,|  /tmp/s:5432, пользователь tovik."},
+      {"postgresql://", "||  Данные: сервер PostgreSQL,|  localhost."},
+  };
+  for (const Case& c : cases) {
+    rt::StoreChoice::Set(c.uri);
+    const std::string text = AboutText();
+    EXPECT_EQ(text.rfind(std::string(kAboutText), 0), 0u) << c.uri;
+    EXPECT_EQ(text.substr(kAboutText.size()), c.tail) << c.uri;
+    EXPECT_EQ(text.find("secret"), std::string::npos) << c.uri;
+  }
+  rt::StoreChoice::Set("");
 }
 
 }  // namespace
